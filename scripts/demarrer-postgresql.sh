@@ -48,9 +48,11 @@ mkdir donnees
 chown -R "$proprietaire" "$dossier"
 en_proprietaire "$binaires/initdb" -D "$dossier/donnees" -U postgres --no-locale -E UTF8 \
     --auth-local=trust --auth-host=scram-sha-256 >"$dossier/initdb.log"
-# Only the server's own socket is trusted; over the network only TLS with a password.
+# Only the server's own socket is trusted; over the network only TLS with a password, but for
+# the one role that stands for a server that also takes plain connections.
 cat >"$dossier/donnees/pg_hba.conf" <<HBA
 local all all trust
+host all vantaro_clair 127.0.0.1/32 scram-sha-256
 hostssl all all 127.0.0.1/32 scram-sha-256
 HBA
 cat >>"$dossier/donnees/postgresql.conf" <<CONF
@@ -65,6 +67,7 @@ CONF
 en_proprietaire "$binaires/pg_ctl" -D "$dossier/donnees" -l "$dossier/serveur.log" -w start >/dev/null
 en_proprietaire psql -q -h "$dossier" -p "$port" -U postgres -d postgres \
     -c "CREATE ROLE vantaro LOGIN PASSWORD '$mot_de_passe'" \
+    -c "CREATE ROLE vantaro_clair LOGIN PASSWORD '$mot_de_passe' IN ROLE vantaro" \
     -c "CREATE DATABASE vantaro OWNER vantaro"
 echo "postgresql://vantaro:$mot_de_passe@127.0.0.1:$port/vantaro?sslrootcert=$sortie/ca.crt" \
     >"$sortie/uri"

@@ -90,6 +90,23 @@ const CasReference kCas[] = {
     CasReference{"parametre illisible apres le mot de passe",
                  "postgresql://127.0.0.1:1/vantaro?password=s3cret&sslmod=require",
                  "postgresql://127.0.0.1:1/vantaro?password=********&sslmod=require", "s3cret"},
+    // The library decodes the parameters' names as it does their values.
+    CasReference{"nom de parametre echappe", "postgresql://127.0.0.1:1/vantaro?pass%77ord=s3cret",
+                 "postgresql://127.0.0.1:1/vantaro?pass%77ord=********", "s3cret"},
+    CasReference{"nom de parametre ssl echappe",
+                 "postgresql://127.0.0.1:1/vantaro?ssl%70assword=s3cret&sslkey=/c.key",
+                 "postgresql://127.0.0.1:1/vantaro?ssl%70assword=********&sslkey=/c.key", "s3cret"},
+    // It quotes the piece after an "&" of the password, which has no "=".
+    CasReference{"esperluette dans le mot de passe en parametre",
+                 "postgresql://127.0.0.1:1/vantaro?password=s3&cret",
+                 "postgresql://127.0.0.1:1/vantaro?password=********", "cret"},
+    CasReference{"esperluette dans le mot de passe avant un autre parametre",
+                 "postgresql://serveur/vantaro?password=s3&cret&sslmode=require",
+                 "postgresql://serveur/vantaro?password=********&sslmode=require"},
+    // It takes the piece after the first "@" for the host name, and quotes it.
+    CasReference{"arobase dans le mot de passe",
+                 "postgresql://vantaro:mot@depasse@127.0.0.1:1/vantaro",
+                 "postgresql://vantaro@127.0.0.1:1/vantaro", "depasse"},
     // It reads the piece before the slash as a port number, and quotes it.
     CasReference{"barre oblique dans le mot de passe",
                  "postgresql://vantaro:p4/ss@127.0.0.1:1/vantaro",

@@ -36,6 +36,24 @@ protected:
         return arguments;
     }
 
+    // A one-page template "m.fr3" and its data "d.xml" in the test's folder.
+    void EcrireDocument() const {
+        const auto ecrire = [&](const char* nom, const char* texte) {
+            QFile fichier(dossier_.filePath(QString::fromLatin1(nom)));
+            ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+            fichier.write(texte);
+        };
+        ecrire(
+            "m.fr3",
+            R"(<rapport><page nom="Page1" largeur="210" hauteur="297" marges="15">)"
+            R"(<bande type="titre" nom="Titre" hauteur="12"><texte nom="Client" largeur="150" )"
+            R"(hauteur="8">Devis pour [Données du dossier."client"]</texte></bande></page></rapport>)");
+        ecrire("d.xml",
+               "<?xml version='1.0' encoding='UTF-8'?>\n<document template='m.fr3' "
+               "indexFieldNames='Id'><e table='header'><client type='string'>Dupont</client></e>"
+               "<l table='ligne'><Id type='int'>1</Id></l></document>");
+    }
+
     QTemporaryDir dossier_;
     QString base_;
 };
@@ -118,6 +136,14 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "La sortie doit finir par .pdf, .png ou .csv : "},
         CasLigne{"RenduSansArgument", {"rendu"}, 2, "[--base Vantaro.abs [--titre T]"},
+        CasLigne{"RenduNiveauSansBase",
+                 {"rendu", "%d/a.fr3", "%d/b.xml", "%d/c.pdf", "--agence", "LYON"},
+                 2,
+                 "--agence, --utilisateur et --titre vont avec --base.\n"},
+        CasLigne{"RenduTitreSansBase",
+                 {"rendu", "%d/a.fr3", "%d/b.xml", "%d/c.pdf", "--titre", "Devis"},
+                 2,
+                 "--agence, --utilisateur et --titre vont avec --base.\n"},
         CasLigne{"BaseLireSansArgument",
                  {"base-lire"},
                  2,
@@ -152,6 +178,40 @@ TEST_P(SansSessionGraphique, NeSePlaintDeRien) {
         << resultat.erreurs.toStdString();
     EXPECT_FALSE(resultat.erreurs.contains(QStringLiteral("QStandardPaths")))
         << resultat.erreurs.toStdString();
+}
+
+// The settings of a rendering may be on a server: its reference is no file name, and no password
+// of it is shown.
+TEST_F(LigneDeCommande, RenduAvecUneBaseDuServeurSansMontrerSonMotDePasse) {
+    EcrireDocument();
+    for (const char* base : {"postgres://vantaro:s3cret@127.0.0.1:1/vantaro",
+                             "POSTGRESQL://127.0.0.1:1/vantaro?sslpassword=s3cret"}) {
+        const Resultat resultat =
+            Outil(Remplacer({"rendu", "%d/m.fr3", "%d/d.xml", "%d/s.pdf", "--base", base}));
+        EXPECT_EQ(resultat.code, 1) << base;
+        EXPECT_TRUE(resultat.erreurs.contains(QStringLiteral("serveur de paramètres")))
+            << resultat.erreurs.toStdString();
+        EXPECT_FALSE(resultat.erreurs.contains(QStringLiteral("s3cret")))
+            << resultat.erreurs.toStdString();
+        EXPECT_FALSE(QFile::exists(dossier_.filePath(QStringLiteral("s.pdf"))));
+    }
+}
+
+// A run that succeeds, the one that starts the graphical side, writes nothing on its error output.
+TEST_F(LigneDeCommande, UnRenduReussiSansSessionGraphiqueNEcritRienEnErreur) {
+    EcrireDocument();
+    QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+    for (const char* variable :
+         {"XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        environnement.remove(QString::fromLatin1(variable));
+    }
+    for (const char* sortie : {"%d/s.pdf", "%d/s.png", "%d/s.csv"}) {
+        const Resultat resultat =
+            Outil(Remplacer({"rendu", "%d/m.fr3", "%d/d.xml", sortie}), environnement);
+        EXPECT_EQ(resultat.code, 0) << sortie << ' ' << resultat.erreurs.toStdString();
+        EXPECT_EQ(resultat.erreurs.toStdString(), "") << sortie;
+    }
+    EXPECT_TRUE(QFile::exists(dossier_.filePath(QStringLiteral("s.pdf"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
