@@ -5,6 +5,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
@@ -126,6 +128,46 @@ TEST(FenetreConcepteur, UneErreurDuModeleEstListeeAvecSonObjet) {
     fenetre.Edition().Pile().undo();
     ASSERT_TRUE(AttendreApercu(fenetre, 3));
     EXPECT_EQ(erreurs->item(0)->data(Qt::UserRole).toString(), QString());
+}
+
+}  // namespace
+
+namespace {
+
+// The preview's configuration dialog shows a server reference without its password and, left as
+// shown, keeps it; the window's label never shows it either.
+TEST(FenetreConcepteur, LaConfigurationDeLApercuNAfficheJamaisLeMotDePasse) {
+    const QString reference =
+        QStringLiteral("postgresql://vantaro:motdepasse-secret@127.0.0.1:1/vantaro");
+    IhmFactice ihm;
+    FenetreConcepteur fenetre(ihm);
+    fenetre.DefinirDonnees(QStringLiteral(VANTARO_DEVIS), QLocale(QStringLiteral("fr_FR")));
+    fenetre.DefinirConfiguration({reference, std::nullopt, {"A", {}}});
+    auto* libelle = fenetre.findChild<QLabel*>(QStringLiteral("lblApercu"));
+    ASSERT_NE(libelle, nullptr);
+    EXPECT_TRUE(libelle->text().contains("agence A")) << libelle->text().toStdString();
+    EXPECT_FALSE(libelle->text().contains("motdepasse-secret")) << libelle->text().toStdString();
+
+    ihm.surModal = [](QDialog& dialogue) {
+        auto* base = dialogue.findChild<QLineEdit*>(QStringLiteral("edtBase"));
+        EXPECT_FALSE(base->text().contains("motdepasse-secret")) << base->text().toStdString();
+        EXPECT_TRUE(base->text().startsWith("postgresql://vantaro")) << base->text().toStdString();
+        dialogue.findChild<QLineEdit*>(QStringLiteral("edtUtilisateur"))->setText("u");
+        return int(QDialog::Accepted);
+    };
+    fenetre.ChoisirConfiguration();
+    EXPECT_EQ(fenetre.Preparation().Configuration(),
+              (SourceConfiguration{reference, std::nullopt, {"A", "u"}}));
+
+    // Emptied, the base field means no database at all.
+    ihm.surModal = [](QDialog& dialogue) {
+        dialogue.findChild<QLineEdit*>(QStringLiteral("edtBase"))->clear();
+        return int(QDialog::Accepted);
+    };
+    fenetre.ChoisirConfiguration();
+    EXPECT_EQ(fenetre.Preparation().Configuration(), SourceConfiguration{});
+    EXPECT_TRUE(libelle->text().contains("configuration par défaut"))
+        << libelle->text().toStdString();
 }
 
 }  // namespace
